@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -144,6 +145,15 @@ const ServerCase kServerCases[] = {
      "host name"},
 };
 
+// Rows print as their names in GoogleTest's messages.
+template <typename Row>
+void printRow(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+void PrintTo(const ServerCase& row, std::ostream* out) {
+    printRow(row, out);
+}
+
 class SchannelServerTest : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(SchannelServerTest, VerifiesTheServer) {
@@ -191,6 +201,10 @@ const GarbageCase kGarbageCases[] = {
      std::string("\x16\x03\x03\xff\xff", 5) + std::string(40000, 'x')},
     {"NothingAtAll", ""},
 };
+
+void PrintTo(const GarbageCase& row, std::ostream* out) {
+    printRow(row, out);
+}
 
 class SchannelGarbageTest : public ::testing::TestWithParam<GarbageCase> {};
 
@@ -265,6 +279,10 @@ const FileCase kFileCases[] = {
     {"NoCertificateInside", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"},
     {"BrokenBase64", "-----BEGIN CERTIFICATE-----\n!!!!\n-----END CERTIFICATE-----\n"},
 };
+
+void PrintTo(const FileCase& row, std::ostream* out) {
+    printRow(row, out);
+}
 
 class SchannelFileTest : public ::testing::TestWithParam<FileCase> {};
 
