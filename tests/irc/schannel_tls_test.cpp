@@ -1,7 +1,8 @@
-// The Schannel TLS session over a plain blocking Winsock socket: against a TLS server on
-// 127.0.0.1 (started by scripts/wine-tls-check.sh; RUZ_TLS_PORT, and RUZ_TLS_CERT /
-// RUZ_TLS_OTHER_CERT for its certificate and an unrelated one), which sends every line back
-// reversed, and against a server in this program that answers the handshake with garbage.
+// The Schannel TLS session over a plain blocking Winsock socket: against TLS servers on
+// 127.0.0.1 started by scripts/wine-tls-check.sh (RUZ_TLS_PORT: one that sends every line back
+// reversed and closes on "CLOSE"; RUZ_TLS_COMMAND_PORT: one that renegotiates when asked;
+// RUZ_TLS_CERT / RUZ_TLS_OTHER_CERT: their certificate and an unrelated one), and against a
+// server in this program that answers the handshake with garbage.
 
 #include "irc/schannel_tls.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,16 +26,16 @@ constexpr DWORD kReceiveTimeoutMs = 10000;
 // More portions than any handshake and one line take.
 constexpr int kMostRounds = 200;
 
-class Winsock : public ::testing::Environment {
-  public:
-    void SetUp() override {
+// Winsock for as long as one lives (the system counts the start-ups).
+struct Winsock {
+    Winsock() {
         WSADATA data{};
-        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+        WSAStartup(MAKEWORD(2, 2), &data);
     }
-    void TearDown() override { WSACleanup(); }
+    ~Winsock() { WSACleanup(); }
+    Winsock(const Winsock&) = delete;
+    Winsock& operator=(const Winsock&) = delete;
 };
-const auto* const kWinsock =
-    ::testing::AddGlobalTestEnvironment(std::make_unique<Winsock>().release());
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -77,6 +79,7 @@ struct Outcome {
 // reads until a line comes back.
 Outcome converse(std::uint16_t port, SchannelTls& tls, std::string_view line) {
     Outcome outcome;
+    const Winsock winsock;
     Socket socket(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     const DWORD timeout = kReceiveTimeoutMs;
     setsockopt(socket.s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
@@ -128,40 +131,68 @@ Outcome converse(std::uint16_t port, SchannelTls& tls, std::string_view line) {
 // trust, and what comes of it.
 struct ServerCase {
     const char* name;
+    const char* portVariable;
     const char* host;
     const char* caVariable;  // the environment variable naming the PEM file; "" for none
-    bool established;
-    const char* reasonHas;  // a part of the reason when untrusted
+    const char* line;        // sent once established
+    // What comes back decrypted once established, "" when the server ends the session instead;
+    // nullptr when the server must not be trusted.
+    const char* reply;
+    const char* reasonHas;  // a part of the reason when untrusted or ended; "" for a clean end
 };
 
+constexpr const char* kEcho = "RUZ_TLS_PORT";
+constexpr const char* kCommand = "RUZ_TLS_COMMAND_PORT";
+constexpr const char* kCa = "RUZ_TLS_CERT";
+constexpr const char* kLine = "taviks ruz\n";
+
 const ServerCase kServerCases[] = {
-    {"TrustedByTheGivenCertificate", "127.0.0.1", "RUZ_TLS_CERT", true, ""},
-    {"SelfSignedWithoutTheFileIsUntrusted", "127.0.0.1", "", false, "root"},
-    {"AnUnrelatedCertificateDoesNotHelp", "127.0.0.1", "RUZ_TLS_OTHER_CERT", false, "root"},
-    {"ANameTheCertificateDoesNotCarryIsRefused", "localhost", "RUZ_TLS_CERT", false, "host name"},
-    {"AnAddressTheCertificateDoesNotCarryIsRefused", "127.0.0.2", "RUZ_TLS_CERT", false,
+    {"TrustedByTheGivenCertificate", kEcho, "127.0.0.1", kCa, kLine, "zur skivat\n", ""},
+    {"TheServersCloseEndsTheSessionCleanly", kEcho, "127.0.0.1", kCa, "CLOSE\n", "", ""},
+    {"ARenegotiationEndsTheSession", kCommand, "127.0.0.1", kCa, "please renegotiate\n", "",
+     "renegotiate"},
+    {"SelfSignedWithoutTheFileIsUntrusted", kEcho, "127.0.0.1", "", kLine, nullptr, "root"},
+    {"AnUnrelatedCertificateDoesNotHelp", kEcho, "127.0.0.1", "RUZ_TLS_OTHER_CERT", kLine, nullptr,
+     "root"},
+    {"ANameTheCertificateDoesNotCarryIsRefused", kEcho, "localhost", kCa, kLine, nullptr,
+     "host name"},
+    {"AnAddressTheCertificateDoesNotCarryIsRefused", kEcho, "127.0.0.2", kCa, kLine, nullptr,
      "host name"},
 };
+
+// Rows print as their names in GoogleTest's messages.
+template <typename Row>
+void printRow(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+void PrintTo(const ServerCase& row, std::ostream* out) {
+    printRow(row, out);
+}
 
 class SchannelServerTest : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(SchannelServerTest, VerifiesTheServer) {
     const ServerCase& c = GetParam();
-    const std::string port = environment("RUZ_TLS_PORT");
+    const std::string port = environment(c.portVariable);
     if (port.empty()) {
-        GTEST_SKIP() << "no TLS server (RUZ_TLS_PORT)";
+        GTEST_SKIP() << "no TLS server (" << c.portVariable << ")";
     }
     const std::string caFile = *c.caVariable ? environment(c.caVariable) : "";
     ASSERT_TRUE(!*c.caVariable || !caFile.empty()) << c.caVariable << " is not set";
     SchannelTls tls(c.host, caFile);
-    const Outcome outcome =
-        converse(static_cast<std::uint16_t>(std::stoi(port)), tls, "taviks ruz\n");
+    const Outcome outcome = converse(static_cast<std::uint16_t>(std::stoi(port)), tls, c.line);
     ASSERT_TRUE(outcome.started) << outcome.error;
-    if (c.established) {
+    if (c.reply) {
         EXPECT_TRUE(outcome.established) << outcome.error;
-        EXPECT_FALSE(outcome.failed) << outcome.error;
-        EXPECT_EQ(outcome.reply, "zur skivat\n");
-        EXPECT_TRUE(tls.encrypt("").empty());
+        EXPECT_EQ(outcome.reply, c.reply);
+        EXPECT_FALSE(outcome.untrusted);
+        const bool ends = *c.reply == '\0';
+        EXPECT_EQ(outcome.failed, ends) << outcome.error;
+        if (*c.reasonHas) {
+            EXPECT_NE(outcome.error.find(c.reasonHas), std::string::npos) << outcome.error;
+        } else {
+            EXPECT_EQ(outcome.error, "");
+        }
     } else {
         EXPECT_FALSE(outcome.established);
         EXPECT_TRUE(outcome.untrusted) << outcome.error;
@@ -191,10 +222,15 @@ const GarbageCase kGarbageCases[] = {
     {"NothingAtAll", ""},
 };
 
+void PrintTo(const GarbageCase& row, std::ostream* out) {
+    printRow(row, out);
+}
+
 class SchannelGarbageTest : public ::testing::TestWithParam<GarbageCase> {};
 
 TEST_P(SchannelGarbageTest, FailsCleanly) {
     const GarbageCase& c = GetParam();
+    const Winsock winsock;
     Socket listener(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -203,8 +239,8 @@ TEST_P(SchannelGarbageTest, FailsCleanly) {
     ASSERT_EQ(listen(listener.s, 1), 0);
     int size = sizeof address;
     ASSERT_EQ(getsockname(listener.s, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    std::thread server([&listener, &c] {
-        Socket peer(accept(listener.s, nullptr, nullptr));
+    std::thread server([listening = listener.s, &c] {
+        Socket peer(accept(listening, nullptr, nullptr));
         char hello[4096];
         recv(peer.s, hello, sizeof hello, 0);
         sendAll(peer.s, c.reply);
@@ -215,6 +251,9 @@ TEST_P(SchannelGarbageTest, FailsCleanly) {
     });
     SchannelTls tls("127.0.0.1", "");
     const Outcome outcome = converse(ntohs(address.sin_port), tls, "never\n");
+    // Closing the listener ends a wait for a connection that never came.
+    closesocket(listener.s);
+    listener.s = INVALID_SOCKET;
     server.join();
     EXPECT_TRUE(outcome.started) << outcome.error;
     EXPECT_FALSE(outcome.established);
@@ -260,6 +299,10 @@ const FileCase kFileCases[] = {
     {"NoCertificateInside", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n"},
     {"BrokenBase64", "-----BEGIN CERTIFICATE-----\n!!!!\n-----END CERTIFICATE-----\n"},
 };
+
+void PrintTo(const FileCase& row, std::ostream* out) {
+    printRow(row, out);
+}
 
 class SchannelFileTest : public ::testing::TestWithParam<FileCase> {};
 
